@@ -19,10 +19,29 @@
 #include <cstdlib>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace zemo::test::qt {
 
 namespace {
-QString program_root() { return QStringLiteral(ZEMO_QT_TEST_ROOT); }
+QString program_root() {
+    QString root = QStringLiteral(ZEMO_QT_TEST_ROOT);
+#ifdef Q_OS_WIN
+    // A Windows build run under Wine from a Unix build tree knows its
+    // directory without a drive; Windows programs see such a path as rooted
+    // on no drive (a dialog shows "Z:/...", QDir keeps "/..."), so it gets
+    // the drive the program itself runs from.
+    // (Asked of Windows, as this runs before the application exists.)
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (root.startsWith(QLatin1Char('/')) && !root.startsWith(QStringLiteral("//")) && length >= 2 &&
+        program[1] == L':')
+        root.prepend(QString::fromWCharArray(program, 2));
+#endif
+    return root;
+}
 
 // The answerer of message boxes and the record it writes to.
 QTimer* box_answerer = nullptr;

@@ -2,6 +2,7 @@
 // closing) and the log window (a Windows-1250 log shown with its error and
 // fatal lines marked).
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -185,7 +186,8 @@ private slots:
         const QString path = QStringLiteral(ZEMO_QT_TEST_ROOT "/chybí/zemo.log");
         QWidget* window = show_log_window(nullptr, path);
         QVERIFY(!window);
-        QCOMPARE(seen.texts, QStringList{QStringLiteral("Soubor nelze otevřít: ") + path});
+        // The path as the platform writes it (backslashes on Windows).
+        QCOMPARE(seen.texts, QStringList{QStringLiteral("Soubor nelze otevřít: ") + QDir::toNativeSeparators(path)});
         QCOMPARE(seen.titles, QStringList{QStringLiteral("Zemo")});
     }
 };

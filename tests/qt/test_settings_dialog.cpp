@@ -1,6 +1,7 @@
 // The settings dialog "Nastavení" driven through its controls.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,7 +165,7 @@ private slots:
         const QString chosen = dir_ + QStringLiteral("/běh");
         Browsed b = browse(d, [&](QFileDialog* files) { tq::choose_in_file_dialog(files, chosen); });
         check_browser(b, QStringLiteral("LOG soubory (*.log)"));
-        QCOMPARE(d.fST_LogFn_Edt->text(), chosen + QStringLiteral(".log"));
+        QCOMPARE(d.fST_LogFn_Edt->text(), QDir::toNativeSeparators(chosen + QStringLiteral(".log")));
 
         // A name with an extension keeps it, and another extension presets
         // the filter of all files.
@@ -173,12 +174,12 @@ private slots:
                    [&](QFileDialog* files) { tq::choose_in_file_dialog(files, dir_ + QStringLiteral("/jiny.out")); });
         check_browser(b, QStringLiteral("všechny soubory (*)"));
         QCOMPARE(b.preset, dir_ + QStringLiteral("/run.txt"));
-        QCOMPARE(d.fST_LogFn_Edt->text(), dir_ + QStringLiteral("/jiny.out"));
+        QCOMPARE(d.fST_LogFn_Edt->text(), QDir::toNativeSeparators(dir_ + QStringLiteral("/jiny.out")));
 
         // Cancelling the browser leaves the field.
         b = browse(d, [](QFileDialog* files) { files->reject(); });
         check_browser(b, QStringLiteral("všechny soubory (*)"));
-        QCOMPARE(d.fST_LogFn_Edt->text(), dir_ + QStringLiteral("/jiny.out"));
+        QCOMPARE(d.fST_LogFn_Edt->text(), QDir::toNativeSeparators(dir_ + QStringLiteral("/jiny.out")));
         QVERIFY(prefs.log_file.empty());  // nothing stored before "OK"
     }
 
