@@ -1,5 +1,5 @@
 // The folders are layers, read from the bottom up:
-//   base <- input <- model <- output <- run <- maps, desktop/logic
+//   base <- input <- model <- output <- run <- gis, maps, desktop/logic
 //   desktop/logic, maps <- desktop/maps <- desktop/qt <- apps
 // A file includes only its own folder and those below it; only the run layer
 // puts the model and the output together (the output reads the model's
@@ -33,11 +33,12 @@ const std::map<std::string, std::vector<std::string>> kBelow = {
     {"model", {"input"}},
     {"output", {"model"}},
     {"run", {"output"}},
+    {"gis", {"run"}},
     {"maps", {"run"}},
     {"desktop/logic", {"run"}},
     {"desktop/maps", {"desktop/logic", "maps"}},
     {"desktop/qt", {"desktop/maps"}},
-    {"apps", {"desktop/qt"}},
+    {"apps", {"desktop/qt", "gis"}},
 };
 
 // The folders that use the layers without being one: they may include every
