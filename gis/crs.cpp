@@ -3,6 +3,7 @@
 #include <gdal_priv.h>
 
 #include <cctype>
+#include <string>
 
 #include "gis/gis_error.h"
 #include "input/project_file.h"
@@ -48,8 +49,19 @@ namespace {
 
 // The project's system, after the refusals both directions share; nullptr
 // when neither side has a system.
-std::unique_ptr<OGRSpatialReference> checked_project_system(const OGRSpatialReference* data, int project_epsg,
+// A system that names no place on the earth (GeoPackage's "Undefined
+// Cartesian SRS", a local engineering system) is no system to transform.
+bool known_system(const OGRSpatialReference* srs) {
+    if (!srs || srs->IsEmpty() || srs->IsLocal() || !(srs->IsProjected() || srs->IsGeographic())) return false;
+    // A GeoPackage layer made without a system gets GDAL's "Undefined
+    // geographic SRS" (srs_id 0) or "Undefined Cartesian SRS" (-1).
+    const char* name = srs->GetName();
+    return !(name && std::string(name).rfind("Undefined", 0) == 0);
+}
+
+std::unique_ptr<OGRSpatialReference> checked_project_system(const OGRSpatialReference* given, int project_epsg,
                                                             const std::string& what) {
+    const OGRSpatialReference* data = known_system(given) ? given : nullptr;
     if (project_epsg == 0) {
         if (data)
             throw GisError(what +
