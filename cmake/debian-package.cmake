@@ -6,7 +6,8 @@
 #   wzemo     the desktop program, Qt's Czech dialogs (share/zemo/
 #             translations), the desktop entry, the MIME type of projects,
 #             the icon and its manual page;
-#   zemo-map  the map tool and its manual page.
+#   zemo-map  the map tool and the GIS tools (zemo-grid), with their manual
+#             pages.
 #
 # wzemo and zemo-map depend on zemo of the same version; every library
 # dependency is computed by dpkg-shlibdeps. The programs find
@@ -35,6 +36,9 @@ set(ZEMO_PACKAGE_NAME_maps zemo-map)
 set(ZEMO_PROGRAM_console zemo)
 set(ZEMO_PROGRAM_desktop wzemo)
 set(ZEMO_PROGRAM_maps zemo-map)
+if(TARGET zemo-grid)
+  list(APPEND ZEMO_PROGRAM_maps zemo-grid)
+endif()
 
 set(ZEMO_LINUX_FILES ${CMAKE_SOURCE_DIR}/install/linux)
 set(ZEMO_PACKAGE_WORK ${CMAKE_BINARY_DIR}/linux-package)
@@ -46,7 +50,7 @@ find_program(ZEMO_GZIP gzip REQUIRED)
 # rest of the page from install/linux/man/PROGRAM.1.in.
 set(ZEMO_MAN_PAGES)
 foreach(component IN LISTS ZEMO_PACKAGE_COMPONENTS)
-  set(program ${ZEMO_PROGRAM_${component}})
+ foreach(program IN LISTS ZEMO_PROGRAM_${component})
   set(page ${ZEMO_PACKAGE_WORK}/${program}.1.gz)
   add_custom_command(OUTPUT ${page}
     COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/man-page.sh $<TARGET_FILE:${program}>
@@ -56,6 +60,7 @@ foreach(component IN LISTS ZEMO_PACKAGE_COMPONENTS)
     VERBATIM)
   list(APPEND ZEMO_MAN_PAGES ${page})
   install(FILES ${page} DESTINATION share/man/man1 COMPONENT ${component})
+ endforeach()
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${ZEMO_MAN_PAGES})
 
@@ -132,6 +137,8 @@ nabídky a typ souboru projektů (.atm).")
 set(CPACK_DEBIAN_MAPS_DESCRIPTION "rozptylový model kvality ovzduší, mapy výsledků
 Program zemo-map modelu ZEMO udělá z výsledků úplného výpočtu vrstvu
 GeoPackage s body a zdroji, rastry GeoTIFF a obrázky PNG pro každou
-látku.")
+látku. Program zemo-grid udělá tabulku referenčních bodů (pravoúhlá,
+vnořená a polární síť, body na hranici areálu a u silnic) s výškou
+terénu z digitálního modelu terénu.")
 
 include(CPack)
