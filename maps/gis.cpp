@@ -295,15 +295,26 @@ void write_geopackage(const MapProject& project, const std::string& path) {
         ds->StartTransaction();
         const ResultTable& t = project.basic;
         OGRLayer* points = create_layer(ds, "body", srs.get(), wkbPoint);
-        add_field(points, t.columns[0], OFTString);
-        for (std::size_t c = 1; c < t.columns.size(); ++c) add_field(points, t.columns[c], OFTReal);
-        for (std::size_t i = 0; i < t.ids.size(); ++i) {
-            OGRFeature feature(points->GetLayerDefn());
-            feature.SetField(0, t.ids[i].c_str());
-            for (std::size_t c = 1; c < t.columns.size(); ++c)
-                feature.SetField(static_cast<int>(c), t.numbers[c - 1][i]);
-            feature.SetGeometryDirectly(new OGRPoint(project.receptors[i].x, project.receptors[i].y));
-            add_feature(points, &feature);
+        if (t.columns.empty()) {
+            // A map of the inputs: the receptors' identifiers alone.
+            add_field(points, "ID", OFTString);
+            for (const Receptor& r : project.receptors) {
+                OGRFeature feature(points->GetLayerDefn());
+                feature.SetField(0, r.id.c_str());
+                feature.SetGeometryDirectly(new OGRPoint(r.x, r.y));
+                add_feature(points, &feature);
+            }
+        } else {
+            add_field(points, t.columns[0], OFTString);
+            for (std::size_t c = 1; c < t.columns.size(); ++c) add_field(points, t.columns[c], OFTReal);
+            for (std::size_t i = 0; i < t.ids.size(); ++i) {
+                OGRFeature feature(points->GetLayerDefn());
+                feature.SetField(0, t.ids[i].c_str());
+                for (std::size_t c = 1; c < t.columns.size(); ++c)
+                    feature.SetField(static_cast<int>(c), t.numbers[c - 1][i]);
+                feature.SetGeometryDirectly(new OGRPoint(project.receptors[i].x, project.receptors[i].y));
+                add_feature(points, &feature);
+            }
         }
         const Sources& s = project.sources;
         source_layer(ds, "bodove_zdroje", srs.get(), wkbPoint, s.SrcP_id, s.SrcP_group,

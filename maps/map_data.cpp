@@ -140,6 +140,9 @@ void read_dbf_table(RunLog& log, const std::string& cp1250_path, const std::stri
     }
 }
 
+// Ends the reading of a project whose inputs alone are mapped.
+struct InputsOnly {};
+
 // Every reference point of the project's tables, in order, as the
 // computation reads them.
 std::vector<Receptor> read_receptors(Run& run) {
@@ -235,7 +238,9 @@ void check_table_belongs(const MapProject& m) {
 
 }  // namespace
 
-MapProject load_map_project(const MapOptions& options) {
+namespace {
+
+MapProject load_project(const MapOptions& options, bool with_results) {
     MapProject m;
     if (options.project_file.empty()) throw MapError("Není zadán soubor projektu (-i)");
     // A file of its own in a directory of its own, which no other user of
@@ -283,15 +288,16 @@ MapProject load_map_project(const MapOptions& options) {
             };
             try {
                 m.receptors = read_receptors(run);
-                const std::string basic_cp = result_file_path(pc, pc.base_basic, "", m.dbf);
-                m.basic.path = in_computation_directory(native_path(basic_cp)).string();
-                if (!fs::exists(m.basic.path)) throw MapError("Tabulka výsledků neexistuje: " + m.basic.path);
                 const std::string out = native_path(pc.output_directory);
                 m.output_directory =
                     options.output_directory.empty()
                         ? (in_computation_directory(out.empty() ? fs::path(".") : fs::path(out)) / "mapy").string()
                         : in_computation_directory(options.output_directory).string();
                 if (m.output_directory.back() != '/') m.output_directory += '/';
+                if (!with_results) throw InputsOnly{};
+                const std::string basic_cp = result_file_path(pc, pc.base_basic, "", m.dbf);
+                m.basic.path = in_computation_directory(native_path(basic_cp)).string();
+                if (!fs::exists(m.basic.path)) throw MapError("Tabulka výsledků neexistuje: " + m.basic.path);
                 MapOptions located = options;
                 if (!located.run_log.empty()) located.run_log = in_computation_directory(located.run_log).string();
                 m.run_log =
@@ -307,6 +313,8 @@ MapProject load_map_project(const MapOptions& options) {
                     m.notes.push_back(kNoDigestsNote);
                 if (m.dbf) read_dbf_table(run.log(), basic_file, m.basic.path, m.basic);
                 else read_text_table(m.basic.path, m.basic);
+            } catch (const InputsOnly&) {
+                // the inputs are all a map of them needs
             } catch (const MapError& e) {
                 failure = e.what();
             } catch (const FatalStop&) {
@@ -328,9 +336,16 @@ MapProject load_map_project(const MapOptions& options) {
                 why += "\n" + line;
         throw MapError(failure + why);
     }
+    if (!with_results) return m;
     check_complete_run(m.run_log, options.project_file, options.log_names_project);
     check_table_belongs(m);
     return m;
 }
+
+}  // namespace
+
+MapProject load_map_project(const MapOptions& options) { return load_project(options, true); }
+
+MapProject load_map_inputs(const MapOptions& options) { return load_project(options, false); }
 
 }  // namespace zemo::maps

@@ -73,6 +73,11 @@ struct MapProject {
 // columns of its pollutants. Throws MapError.
 MapProject load_map_project(const MapOptions& options);
 
+// Reads the project and its inputs alone, for a map of them before any
+// run: the receptors, the sources and the grid rotation; no result table
+// and no log are looked at (basic stays empty). Throws MapError.
+MapProject load_map_inputs(const MapOptions& options);
+
 // A path in the form the file system takes: Windows-1250 to UTF-8 and, on
 // POSIX, '\\' to '/'.
 std::string native_path(const std::string& cp1250);

@@ -97,4 +97,89 @@ MapResult make_maps(const MapOptions& options) {
     return result;
 }
 
+namespace {
+
+// Beyond this many sources their identifiers would cover the map.
+constexpr int kMostLabels = 300;
+
+// The raster a map of the inputs is drawn over: one cell, the extent of the
+// receptors and the sources with a margin of a twentieth (at least 50 m).
+Raster inputs_extent(const MapProject& p, const MapSources& s) {
+    double xmin = INFINITY, ymin = INFINITY, xmax = -INFINITY, ymax = -INFINITY;
+    const auto add = [&](const Point& q) {
+        xmin = std::min(xmin, q.first);
+        xmax = std::max(xmax, q.first);
+        ymin = std::min(ymin, q.second);
+        ymax = std::max(ymax, q.second);
+    };
+    for (const Receptor& r : p.receptors) add({r.x, r.y});
+    for (const Point& q : s.stacks) add(q);
+    for (const auto& road : s.roads)
+        for (const Point& q : road) add(q);
+    for (const auto& area : s.areas)
+        for (const Point& q : area) add(q);
+    if (!(xmin <= xmax)) throw MapError("Projekt nemá žádné referenční body ani zdroje");
+    const double margin = std::max(50.0, std::max(xmax - xmin, ymax - ymin) / 20);
+    Raster r;
+    r.columns = 1;
+    r.rows = 1;
+    r.west = xmin - margin;
+    r.north = ymax + margin;
+    r.cell_x = xmax - xmin + 2 * margin;
+    r.cell_y = ymax - ymin + 2 * margin;
+    r.values = {NAN};
+    return r;
+}
+
+std::string counted(std::size_t n, const char* one, const char* few, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : n >= 2 && n <= 4 ? few : many);
+}
+
+}  // namespace
+
+MapResult make_input_maps(const MapOptions& options) {
+    const MapProject project = load_map_inputs(options);
+    MapResult result;
+    result.output_directory = project.output_directory;
+    std::error_code error;
+    fs::create_directories(project.output_directory, error);
+    if (!fs::is_directory(project.output_directory))
+        throw MapError("Adresář map nelze vytvořit: " + project.output_directory);
+    result.notes.push_back(crs_note(project.projection));
+
+    const std::string gpkg = project.output_directory + project.project_name + "-vstupy.gpkg";
+    write_geopackage(project, gpkg);
+    result.files.push_back(gpkg);
+
+    const Sources& s = project.sources;
+    const MapSources sources = map_sources(s);
+    PictureSpec spec;
+    spec.inputs_only = true;
+    spec.title = "Vstupy projektu " + project.project_name;
+    spec.subtitle = counted(project.receptors.size(), "referenční bod", "referenční body", "referenčních bodů") +
+                    ", zdroje: " + std::to_string(s.NP) + " bodové, " + std::to_string(s.NL) + " liniové, " +
+                    std::to_string(s.NA) + " plošné" +
+                    (project.rotation != 0 ? ", otočení sítě " + format("%.2f", project.rotation) + "°" : "");
+    spec.grid_north_azimuth = project.rotation;
+    for (const Receptor& r : project.receptors) spec.receptors.emplace_back(r.x, r.y);
+    if (s.total <= kMostLabels) {
+        for (int i = 0; i < s.NP; ++i)
+            spec.labels.push_back({{s.SrcP_x[i], s.SrcP_y[i]}, cp1250_to_utf8(s.SrcP_id[i])});
+        for (int i = 0; i < s.NL; ++i)
+            spec.labels.push_back(
+                {{(s.SrcL_x[i] + s.SrcL_x1[i]) / 2, (s.SrcL_y[i] + s.SrcL_y1[i]) / 2}, cp1250_to_utf8(s.SrcL_id[i])});
+        for (int i = 0; i < s.NA; ++i)
+            spec.labels.push_back({{s.SrcA_x[i], s.SrcA_y[i]}, cp1250_to_utf8(s.SrcA_id[i])});
+    } else {
+        result.notes.push_back(
+            format("Zdrojů je %d: jejich identifikátory se do mapy nevepisují (nejvýše %d)", s.total, kMostLabels));
+    }
+    const std::string png = project.output_directory + "vstupy.png";
+    std::string why;
+    if (!write_map_png(inputs_extent(project, sources), sources, spec, png, &why)) throw MapError(why);
+    result.files.push_back(png);
+    result.pictures.push_back(png);
+    return result;
+}
+
 }  // namespace zemo::maps

@@ -22,4 +22,11 @@ struct MapResult {
 // MapError.
 MapResult make_maps(const MapOptions& options);
 
+// A map of a project's inputs before any run (load_map_inputs): the
+// GeoPackage <project>-vstupy.gpkg with the receptors and the sources, and
+// the picture vstupy.png of the receptors and the three kinds of sources
+// with their identifiers, the extent and the north arrow of the grid
+// rotation, into the output directory. Throws MapError.
+MapResult make_input_maps(const MapOptions& options);
+
 }  // namespace zemo::maps

@@ -419,6 +419,22 @@ void draw_sources(cairo_t* cr, const MapArea& m, const MapSources& s, double u) 
     }
 }
 
+// The identifiers beside their sources, dark on a white halo.
+void draw_labels(cairo_t* cr, const MapArea& m, const std::vector<std::pair<Point, std::string>>& labels, double u) {
+    use_font(cr, 10 * u);
+    for (const auto& [at, text] : labels) {
+        if (!std::isfinite(at.first) || !std::isfinite(at.second)) continue;
+        const Pixel p = m.pixel(at);
+        cairo_move_to(cr, p.x + 7 * u, p.y - 5 * u);
+        cairo_text_path(cr, text.c_str());
+        set_colour(cr, kWhite);
+        cairo_set_line_width(cr, 3 * u);
+        cairo_stroke_preserve(cr);
+        set_colour(cr, kInk);
+        cairo_fill(cr);
+    }
+}
+
 void draw_frame(cairo_t* cr, const MapArea& m, double u) {
     cairo_rectangle(cr, m.left, m.top, m.width, m.height);
     cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
@@ -497,8 +513,31 @@ void key_symbol(cairo_t* cr, KeyKind kind, double x, double y, double u) {
     }
 }
 
+void draw_colour_bar(cairo_t* cr, const Layout& l, const ColourScale& scale, const PictureSpec& spec,
+                     const LegendTexts& texts);
+
+// The colour bar with its unit, ticks and limit (a map of the inputs has
+// none), then the key of what the map shows.
 void draw_legend(cairo_t* cr, const Layout& l, const ColourScale& scale, const PictureSpec& spec,
                  const LegendTexts& texts) {
+    const double u = l.u, x = l.panel_left, top = l.bar_top;
+    const double bottom = spec.inputs_only ? l.bar_top - 30 * u : l.bar_top + l.bar_height;
+    if (!spec.inputs_only) draw_colour_bar(cr, l, scale, spec, texts);
+    double key_top = bottom + 30 * u;
+    if (!spec.inputs_only && !texts.limit_on_bar && !texts.limit_label.empty()) key_top += 24 * u;
+    for (std::size_t k = 0, row = 0; k < kKeys.size(); ++k) {
+        if (!texts.keys[k]) continue;
+        const double y = key_top + static_cast<double>(row++) * 22 * u;
+        key_symbol(cr, static_cast<KeyKind>(k), x, y, u);
+        set_colour(cr, kInk);
+        use_font(cr, 13 * u);
+        show_text(cr, x + 32 * u, y + 4.5 * u, kKeys[k]);
+    }
+    (void)top;
+}
+
+void draw_colour_bar(cairo_t* cr, const Layout& l, const ColourScale& scale, const PictureSpec& spec,
+                     const LegendTexts& texts) {
     const double u = l.u, x = l.panel_left, top = l.bar_top, bottom = l.bar_top + l.bar_height;
     set_colour(cr, kInk);
     use_font(cr, 14 * u);
@@ -532,7 +571,6 @@ void draw_legend(cairo_t* cr, const Layout& l, const ColourScale& scale, const P
         show_text(cr, l.tick_column, y + 4.5 * u, label);
     }
 
-    double key_top = bottom + 30 * u;
     if (texts.limit_on_bar) {
         const double y = bottom - scale_fraction(scale, spec.limit) * l.bar_height;
         cairo_move_to(cr, x - 4 * u, y);
@@ -544,16 +582,6 @@ void draw_legend(cairo_t* cr, const Layout& l, const ColourScale& scale, const P
     } else if (!texts.limit_label.empty()) {
         set_colour(cr, kContourRed);
         show_text(cr, x, bottom + 26 * u, texts.limit_label);
-        key_top += 24 * u;
-    }
-
-    for (std::size_t k = 0, row = 0; k < kKeys.size(); ++k) {
-        if (!texts.keys[k]) continue;
-        const double y = key_top + static_cast<double>(row++) * 22 * u;
-        key_symbol(cr, static_cast<KeyKind>(k), x, y, u);
-        set_colour(cr, kInk);
-        use_font(cr, 13 * u);
-        show_text(cr, x + 32 * u, y + 4.5 * u, kKeys[k]);
     }
 }
 
@@ -588,7 +616,14 @@ bool write_map_png(const Raster& field, const MapSources& sources, const Picture
         return false;
     };
     double min = 0, max = 0;
-    if (std::string why = raster_problem(field, &min, &max); !why.empty()) return fail(why);
+    if (std::string why = raster_problem(field, &min, &max); !why.empty()) {
+        // A map of the inputs has no values: its raster is the extent.
+        if (!spec.inputs_only || field.columns <= 0 || field.rows <= 0 || !(field.cell_x > 0) || !(field.cell_y > 0) ||
+            !std::isfinite(field.west) || !std::isfinite(field.north))
+            return fail(why);
+        min = 0;
+        max = 1;
+    }
     // Below this no map fits beside the legend; above it the memory runs out.
     if (spec.width < 300 || spec.height < 200 || spec.width > 10000 || spec.height > 10000)
         return fail(
@@ -608,7 +643,8 @@ bool write_map_png(const Raster& field, const MapSources& sources, const Picture
     Layout l;
     if (!make_layout(cr.get(), field, spec, scale, texts, &l))
         return fail("Obrázek je na mapu příliš malý: legenda a nadpisy zaberou celou plochu.");
-    if (!draw_field(cr.get(), field, scale, l.map)) return fail("Obrázek nelze vytvořit: nedostatek paměti pro rastr.");
+    if (!spec.inputs_only && !draw_field(cr.get(), field, scale, l.map))
+        return fail("Obrázek nelze vytvořit: nedostatek paměti pro rastr.");
 
     cairo_save(cr.get());
     cairo_rectangle(cr.get(), l.map.left, l.map.top, l.map.width, l.map.height);
@@ -616,6 +652,7 @@ bool write_map_png(const Raster& field, const MapSources& sources, const Picture
     draw_contour(cr.get(), l.map, spec.limit_contour, l.u);
     draw_receptors(cr.get(), l.map, spec.receptors, l.u);
     draw_sources(cr.get(), l.map, sources, l.u);
+    draw_labels(cr.get(), l.map, spec.labels, l.u);
     cairo_restore(cr.get());
     draw_frame(cr.get(), l.map, l.u);
     draw_scale_bar(cr.get(), l.map, l.u);

@@ -42,12 +42,17 @@ struct PictureSpec {
     // points -grid_north_azimuth degrees clockwise from up: for S-JTSK
     // (-7.8 at Prague) it leans 7.8 degrees to the right.
     double grid_north_azimuth = 0;
-    int width = 1200;   // pixels
-    int height = 1000;  // pixels
+    // A map of the inputs: no field and no colour bar; the receptors and
+    // the sources on white, the sources' identifiers beside them.
+    bool inputs_only = false;
+    std::vector<std::pair<Point, std::string>> labels;  // UTF-8
+    int width = 1200;                                   // pixels
+    int height = 1000;                                  // pixels
 };
 
 // Draws the field (NaN cells transparent/white) with the sources and the
-// decorations into a PNG at path. False with a reason in *error when the
+// decorations into a PNG at path (of the inputs only: the field's raster
+// gives the extent alone). False with a reason in *error when the
 // picture cannot be made or written.
 bool write_map_png(const Raster& field, const MapSources& sources, const PictureSpec& spec, const std::string& path,
                    std::string* error);

@@ -13,18 +13,21 @@ namespace {
 void say(const std::string& utf8) { zemo::platform::console_write(zemo::utf8_to_cp1250(utf8)); }
 
 void usage(bool full) {
-    say("pouzij:\n   zemo-map [-h] [-d adresar] -i soubor [-o adresar] [-l soubor]\n");
+    say("pouzij:\n   zemo-map [-h] [-d adresar] -i soubor [-o adresar] [-l soubor] [--vstupy]\n");
     if (!full) return;
     say("     [-h]         - vypis teto napovedy\n"
         "     [-d adresar] - zakladni adresar vypoctu (jako u zemo)\n"
         "     [-i soubor]  - INI soubor (projekt) dokonceneho vypoctu\n"
         "     [-o adresar] - adresar map (implicitne mapy ve vystupnim adresari projektu)\n"
-        "     [-l soubor]  - LOG soubor vypoctu, byl-li zadan volbou -l programu zemo\n\n");
+        "     [-l soubor]  - LOG soubor vypoctu, byl-li zadan volbou -l programu zemo\n"
+        "     [--vstupy]   - mapa vstupu pred vypoctem: referencni body a zdroje (vstupy.png,\n"
+        "                    projekt-vstupy.gpkg); vysledky ani protokol se nectou\n\n");
 }
 
 int run(int argc, char** argv) {
     zemo::platform::ignore_file_size_signal();
     zemo::maps::MapOptions options;
+    bool inputs_only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& field) {
@@ -44,6 +47,8 @@ int run(int argc, char** argv) {
             ok = value(options.output_directory);
         } else if (arg == "-l") {
             ok = value(options.run_log);
+        } else if (arg == "--vstupy") {
+            inputs_only = true;
         } else {
             ok = false;
         }
@@ -63,7 +68,8 @@ int run(int argc, char** argv) {
         return -100;
     }
     try {
-        const zemo::maps::MapResult result = zemo::maps::make_maps(options);
+        const zemo::maps::MapResult result =
+            inputs_only ? zemo::maps::make_input_maps(options) : zemo::maps::make_maps(options);
         for (const std::string& note : result.notes) say(note + "\n");
         for (const std::string& file : result.files) say("  " + file + "\n");
         say("Mapy zapsány do " + result.output_directory + "\n");

@@ -511,3 +511,73 @@ TEST(ZemoMap, ConsoleToolOnALocalGridAndItsUsage) {
         std::string("cd '") + stack.dir.path().string() + "' && '" ZEMO_MAP_EXE "' -i neni.atm > /dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(missing.c_str())), 156);
 }
+
+namespace {
+
+// The number of features of a layer of a GeoPackage, -1 when it is missing.
+long long feature_count(GDALDataset* ds, const char* layer) {
+    OGRLayer* l = ds->GetLayerByName(layer);
+    return l ? l->GetFeatureCount() : -1;
+}
+
+}  // namespace
+
+// A map of the inputs needs no run: the town as shipped, with no result
+// directory at all, gives its receptors and sources as layers and a picture.
+TEST(ZemoMap, TheInputsOfAProjectNeverRunAreMappedBeforeTheRun) {
+    TempDir dir;
+    fs::copy(fs::path(ZEMO_SOURCE_DIR) / "examples/town", dir.path(), fs::copy_options::recursive);
+    fs::remove_all(dir.path() / "vysledky");
+    MapOptions o;
+    o.computation_directory = dir.utf8();
+    o.project_file = "town.atm";
+    o.installation_directory = test::staged_native().string();
+    EXPECT_NE(refusal_of(o), "no refusal");  // no results to map
+
+    const MapResult r = make_input_maps(o);
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(fs::path(r.files[0]).filename(), "town-vstupy.gpkg");
+    EXPECT_EQ(fs::path(r.files[1]).filename(), "vstupy.png");
+    EXPECT_EQ(fs::path(r.output_directory), dir.path() / "vysledky" / "mapy/");
+
+    std::unique_ptr<GDALDataset> ds(open_dataset(r.files[0], GDAL_OF_VECTOR));
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(feature_count(ds.get(), "body"), 1024);
+    EXPECT_EQ(feature_count(ds.get(), "bodove_zdroje"), 6);
+    EXPECT_EQ(feature_count(ds.get(), "liniove_zdroje"), 32);
+    EXPECT_EQ(feature_count(ds.get(), "plosne_zdroje"), 16);
+    OGRLayer* body = ds->GetLayerByName("body");
+    ASSERT_TRUE(body->GetSpatialRef());
+    EXPECT_STREQ(body->GetSpatialRef()->GetAuthorityCode(nullptr), "5514");
+    std::unique_ptr<OGRFeature> first(body->GetNextFeature());
+    EXPECT_STREQ(first->GetFieldAsString("ID"), "R0001");
+    const OGRPoint* p = first->GetGeometryRef()->toPoint();
+    EXPECT_DOUBLE_EQ(p->getX(), -741550);
+    EXPECT_DOUBLE_EQ(p->getY(), -1046550);
+
+    // The picture: the map's size, and drawn on (the receptors, the
+    // sources, their identifiers).
+    cairo_surface_t* png = cairo_image_surface_create_from_png(r.files[1].c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 1200);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 1000);
+    cairo_surface_flush(png);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    int dark = 0;
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1200; ++x)
+            if (data[y * stride + 4 * x + 1] < 80) ++dark;
+    cairo_surface_destroy(png);
+    EXPECT_GT(dark, 20000);
+
+    // A project whose receptor table is missing is refused with the reader's line.
+    fs::remove(dir.path() / "body.txt");
+    try {
+        make_input_maps(o);
+        ADD_FAILURE() << "no refusal";
+    } catch (const MapError& e) {
+        EXPECT_NE(std::string(e.what()).find("Projekt nebo jeho vstupní data nelze načíst"), std::string::npos)
+            << e.what();
+    }
+}
