@@ -244,14 +244,20 @@ void MainWindow::build_menu() {
     Menu_ToolLOGfile = tools->addAction(QStringLiteral("&Zobrazit LOG souor"), this, &MainWindow::show_log);
 #ifdef ZEMO_HAVE_MAPS
     Menu_ToolMaps = tools->addAction(qt_text("&Mapy výsledků"_cz), this, &MainWindow::show_maps);
+    Menu_ToolInputsMap = tools->addAction(qt_text("Mapa &vstupů"_cz), this, &MainWindow::show_inputs_map);
 #else
-    // A build without the map libraries (the Windows build) shows the item
+    // A build without the map libraries (the Windows build) shows the items
     // disabled, with the reason.
     Menu_ToolMaps = tools->addAction(qt_text("&Mapy výsledků"_cz));
     Menu_ToolMaps->setEnabled(false);
     Menu_ToolMaps->setToolTip(
         qt_text("Mapy výsledků tato verze programu neobsahuje: knihovny GDAL a cairo pro ni nejsou k dispozici. "
                 "Mapy vytvoří program zemo-map v Linuxu."_cz));
+    Menu_ToolInputsMap = tools->addAction(qt_text("Mapa &vstupů"_cz));
+    Menu_ToolInputsMap->setEnabled(false);
+    Menu_ToolInputsMap->setToolTip(
+        qt_text("Mapu vstupů tato verze programu neobsahuje: knihovny GDAL a cairo pro ni nejsou k dispozici. "
+                "Mapu vstupů vytvoří program zemo-map --vstupy v Linuxu."_cz));
     tools->setToolTipsVisible(true);
 #endif
 
@@ -1022,6 +1028,27 @@ void MainWindow::show_maps() {
 #ifdef ZEMO_HAVE_MAPS
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MapView view = make_map_view(last_run_, running(), logic_text(QDir::tempPath()));
+    QApplication::restoreOverrideCursor();
+    show_map_window(this, view);
+#endif
+}
+
+void MainWindow::show_inputs_map() {
+#ifdef ZEMO_HAVE_MAPS
+    if (running()) return;
+    // The fields as they stand, unsaved changes included; a field the run
+    // would refuse is said as the run says it.
+    CurrentProject current;
+    const MainReply reply = form_->ScreenToCfg(current.form);
+    if (form_->error()) {
+        show_reply(reply);
+        return;
+    }
+    current.project_name = platform::base_name(form_->file_name());
+    current.project_directory = form_->project_directory();
+    current.root_dir = setup_.prefs->root_dir;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const MapView view = make_inputs_map_view(current, running(), logic_text(QDir::tempPath()));
     QApplication::restoreOverrideCursor();
     show_map_window(this, view);
 #endif

@@ -108,7 +108,8 @@ public:
     QPushButton *fM_Run_Btn = nullptr, *fM_Stop_Btn = nullptr, *fM_End_Btn = nullptr;
     QAction *MenuI_PrjNew = nullptr, *MenuI_PrjOpen = nullptr, *MenuI_PrjSave = nullptr, *MenuI_PrjSaveAs = nullptr,
             *MenuI_PrjEnd = nullptr, *Menu_ToolLOGfile = nullptr, *MenuI_PolList = nullptr, *MenuI_Moznosti = nullptr,
-            *MenuI_HelpHelp = nullptr, *MenuI_HelpAbout = nullptr, *Menu_ToolMaps = nullptr;
+            *MenuI_HelpHelp = nullptr, *MenuI_HelpAbout = nullptr, *Menu_ToolMaps = nullptr,
+            *Menu_ToolInputsMap = nullptr;
 
     // The commands, as the menu and the buttons give them.
     void new_project();
@@ -121,6 +122,7 @@ public:
     void quit_by_menu();
     void show_log();
     void show_maps();
+    void show_inputs_map();
     void open_catalogue();
     void open_settings();
     void show_about();

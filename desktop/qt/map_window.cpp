@@ -56,7 +56,7 @@ QWidget* show_map_window(QWidget* parent, const MapView& view) {
     auto* window = new QWidget(parent, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QStringLiteral("MapWindow"));
-    window->setWindowTitle(qt_text("Mapy posledního výpočtu - Zemo"_cz));
+    window->setWindowTitle(QString::fromStdString(view.window_title));
 
     auto* choice = new QComboBox(window);
     choice->setObjectName(QStringLiteral("fMap_Pollutant"));

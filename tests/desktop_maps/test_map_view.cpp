@@ -4,6 +4,9 @@
 // becomes the message.
 #include <gtest/gtest.h>
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,4 +91,48 @@ TEST(MapView, TablesThatNoLongerFitTheFormAreRefusedWithTheToolsReason) {
     const std::string message = cp1250_to_utf8(make_map_view(town.last, false, town.temp.str()).message);
     EXPECT_EQ(message.rfind("Mapy nelze vytvořit:\n", 0), 0u) << message;
     EXPECT_NE(message.find("[R0002] místo [Q0002]"), std::string::npos) << message;
+}
+
+// "Mapa vstupů" maps the form as the window holds it, before any run: a
+// project never run, with an unsaved change (the area sources taken out),
+// gives layers without them.
+TEST(MapView, TheInputsMapDrawsTheWindowsFieldsBeforeAnyRun) {
+    TempDir dir, temp;
+    fs::copy(fs::path(ZEMO_SOURCE_DIR) / "examples/town", dir.path(), fs::copy_options::recursive);
+    fs::remove_all(dir.path() / "vysledky");
+    CurrentProject current;
+    std::string error;
+    ASSERT_TRUE(read_project_form(dir.file("town.atm"), current.form, error)) << error;
+    current.form.area_sources.clear();
+    current.project_name = "town";
+    current.project_directory = dir.str();
+    current.root_dir = test::staged_file();
+
+    EXPECT_EQ(cp1250_to_utf8(make_inputs_map_view(current, true, temp.str()).message), "Probíhá výpočet!");
+    const MapView view = make_inputs_map_view(current, false, temp.str());
+    ASSERT_EQ(view.message, "") << cp1250_to_utf8(view.message);
+    EXPECT_EQ(view.window_title, "Mapa vstupů - Zemo");
+    ASSERT_EQ(view.maps.pictures.size(), 1u);
+    EXPECT_EQ(fs::path(view.maps.pictures[0]).filename(), "vstupy.png");
+    ASSERT_EQ(view.titles.size(), 1u);
+    std::unique_ptr<GDALDataset> ds(static_cast<GDALDataset*>(
+        GDALOpenEx(dir.native("vysledky/mapy/town-vstupy.gpkg").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr)));
+    ASSERT_TRUE(ds);
+    const auto count = [&](const char* name) {
+        OGRLayer* layer = ds->GetLayerByName(name);
+        return layer ? layer->GetFeatureCount() : 0;
+    };
+    EXPECT_EQ(count("body"), 1024);
+    EXPECT_EQ(count("bodove_zdroje"), 6);
+    EXPECT_EQ(count("liniove_zdroje"), 32);
+    EXPECT_EQ(count("plosne_zdroje"), 0);
+    // The form went to the map tool as a file of its own, gone again.
+    EXPECT_TRUE(test::file_names_in(temp.path()).empty());
+
+    // A field the readers refuse becomes the message with their lines.
+    current.form.point_files[0] = "neni.txt";
+    const MapView refused = make_inputs_map_view(current, false, temp.str());
+    EXPECT_NE(cp1250_to_utf8(refused.message).find("Mapy nelze vytvořit:\nProjekt nebo jeho vstupní data nelze načíst"),
+              std::string::npos)
+        << cp1250_to_utf8(refused.message);
 }

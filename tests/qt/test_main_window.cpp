@@ -653,6 +653,25 @@ void TestMainWindow::mapsOfTheLastCompleteRun() {
     QVERIFY(QFile::exists(dir + QStringLiteral("/vysledky/mapy/town.gpkg")));
     QVERIFY(QFile::exists(dir + QStringLiteral("/vysledky/mapy/mapa_PM10.png")));
     maps->close();
+    settle();
+
+    // "Mapa vstupů" draws the fields as they stand, unsaved changes
+    // included: the area sources' table taken out of the window.
+    QLineEdit* area_sources = f.w().fMS_SrcFn_Edt[2];
+    QTest::mouseClick(area_sources, Qt::LeftButton);
+    area_sources->selectAll();
+    QTest::keyClick(area_sources, Qt::Key_Backspace);
+    QVERIFY(area_sources->text().isEmpty());
+    f.w().Menu_ToolInputsMap->trigger();
+    settle();
+    QWidget* inputs = nullptr;
+    for (QWidget* w : f.w().findChildren<QWidget*>(QStringLiteral("MapWindow")))
+        if (w->windowTitle() == cz("Mapa vstupů - Zemo")) inputs = w;
+    QVERIFY2(inputs, qPrintable(seen.texts.join(QLatin1Char('|'))));
+    QCOMPARE(inputs->findChild<QComboBox*>(QStringLiteral("fMap_Pollutant"))->count(), 1);
+    QVERIFY(QFile::exists(dir + QStringLiteral("/vysledky/mapy/vstupy.png")));
+    QVERIFY(QFile::exists(dir + QStringLiteral("/vysledky/mapy/town-vstupy.gpkg")));
+    inputs->close();
 }
 #else
 // Without the map libraries (the Windows build) the item is there,
@@ -664,10 +683,16 @@ void TestMainWindow::aBuildWithoutMapsSaysWhy() {
     QVERIFY(!f.w().Menu_ToolMaps->isEnabled());
     QVERIFY2(f.w().Menu_ToolMaps->toolTip().contains(QStringLiteral("GDAL")),
              qPrintable(f.w().Menu_ToolMaps->toolTip()));
-    // Nothing a run or a project does enables it.
+    QVERIFY(f.w().Menu_ToolInputsMap);
+    QCOMPARE(f.w().Menu_ToolInputsMap->text(), cz("Mapa &vstupů"));
+    QVERIFY(!f.w().Menu_ToolInputsMap->isEnabled());
+    QVERIFY2(f.w().Menu_ToolInputsMap->toolTip().contains(QStringLiteral("GDAL")),
+             qPrintable(f.w().Menu_ToolInputsMap->toolTip()));
+    // Nothing a run or a project does enables them.
     f.w().MenuI_PrjNew->trigger();
     settle();
     QVERIFY(!f.w().Menu_ToolMaps->isEnabled());
+    QVERIFY(!f.w().Menu_ToolInputsMap->isEnabled());
 }
 #endif
 
