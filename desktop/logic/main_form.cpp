@@ -8,6 +8,7 @@
 #include "base/platform.h"
 #include "base/text.h"
 #include "desktop/logic/form_number.h"
+#include "desktop/logic/grid_form.h"
 #include "desktop/logic/project_form_file.h"
 #include "desktop/logic/project_places.h"
 #include "input/project_file.h"
@@ -806,6 +807,16 @@ void MainForm::open_data_chosen(MainControl field, const std::string& path, int 
     (field == MainControl::RosFn ? prefs_.dialog_wind_filter : prefs_.dialog_data_filter) = filter_index;
     prefs_.last_path = directory_of(path);
     CheckValues();
+}
+
+int MainForm::point_table_made(const std::string& path) {
+    const int field = free_point_field(state_.point_files);
+    if (field < 0) return field;
+    state_.point_files[static_cast<std::size_t>(field)] =
+        file_name_.empty() ? path : path_relative_to(path, project_directory_);
+    prefs_.last_path = directory_of(path);
+    CheckValues();
+    return field;
 }
 
 std::string MainForm::open_out_directory() const {

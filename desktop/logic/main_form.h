@@ -335,6 +335,10 @@ public:
     // relative to a saved project's directory when the file lies beneath it.
     OpenDataRequest open_data_request(MainControl field) const;
     void open_data_chosen(MainControl field, const std::string& path, int filter_index);
+    // A receptor table made by the grid generator goes into the first empty
+    // reference-point field, kept relative as a browsed file is; the field's
+    // index, -1 when all three hold a table (the field stays as it was).
+    int point_table_made(const std::string& path);
     // Browsing for an output name (OpenOut): the dialog's start directory.
     std::string open_out_directory() const;
     void open_out_chosen(MainControl field, const std::string& path);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -35,6 +36,8 @@
 #include "desktop/qt/help_window.h"
 #include "desktop/qt/log_window.h"
 #ifdef ZEMO_HAVE_MAPS
+#include "desktop/maps/grid_generator.h"
+#include "desktop/qt/grid_dialog.h"
 #include "desktop/qt/map_window.h"
 #endif
 #include "desktop/qt/pictures.h"
@@ -245,6 +248,7 @@ void MainWindow::build_menu() {
 #ifdef ZEMO_HAVE_MAPS
     Menu_ToolMaps = tools->addAction(qt_text("&Mapy výsledků"_cz), this, &MainWindow::show_maps);
     Menu_ToolInputsMap = tools->addAction(qt_text("Mapa &vstupů"_cz), this, &MainWindow::show_inputs_map);
+    Menu_ToolGrid = tools->addAction(qt_text("&Síť referenčních bodů..."_cz), this, &MainWindow::make_grid);
 #else
     // A build without the map libraries (the Windows build) shows the items
     // disabled, with the reason.
@@ -258,6 +262,11 @@ void MainWindow::build_menu() {
     Menu_ToolInputsMap->setToolTip(
         qt_text("Mapu vstupů tato verze programu neobsahuje: knihovny GDAL a cairo pro ni nejsou k dispozici. "
                 "Mapu vstupů vytvoří program zemo-map --vstupy v Linuxu."_cz));
+    Menu_ToolGrid = tools->addAction(qt_text("&Síť referenčních bodů..."_cz));
+    Menu_ToolGrid->setEnabled(false);
+    Menu_ToolGrid->setToolTip(
+        qt_text("Síť referenčních bodů tato verze programu nevytvoří: knihovna GDAL pro ni není k dispozici. "
+                "Síť vytvoří program zemo-grid v Linuxu."_cz));
     tools->setToolTipsVisible(true);
 #endif
 
@@ -1051,6 +1060,54 @@ void MainWindow::show_inputs_map() {
     const MapView view = make_inputs_map_view(current, running(), logic_text(QDir::tempPath()));
     QApplication::restoreOverrideCursor();
     show_map_window(this, view);
+#endif
+}
+
+void MainWindow::make_grid() {
+#ifdef ZEMO_HAVE_MAPS
+    if (running()) return;
+    GridDialog dialog(form_->project_directory().empty() ? setup_.prefs->last_path : form_->project_directory(), this);
+    while (dialog.exec() == QDialog::Accepted) {
+        const GridCheck check = check_grid_fields(dialog.fields());
+        if (!check.message.empty()) {
+            show_zemo_message(this, check.message);
+            dialog.focus(check.focus);
+            continue;
+        }
+        // The project as it stands gives the sources and the wind roses.
+        CurrentProject current;
+        const MainReply reply = form_->ScreenToCfg(current.form);
+        if (form_->error()) {
+            show_reply(reply);
+            return;
+        }
+        current.project_name = platform::base_name(form_->file_name());
+        current.project_directory = form_->project_directory();
+        current.root_dir = setup_.prefs->root_dir;
+        const std::string output = grid_output_path(check.request, current.project_directory);
+        bool overwrite = false;
+        if (QFileInfo::exists(qt_path(output))) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Zemo"),
+                            qt_text("Soubor ["_cz + output + "] již existuje. Má se přepsat?"_cz),
+                            QMessageBox::Yes | QMessageBox::No, this);
+            if (box.exec() != QMessageBox::Yes) continue;
+            overwrite = true;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const GridMade made = make_grid_table(check.request, current, overwrite, logic_text(QDir::tempPath()));
+        QApplication::restoreOverrideCursor();
+        if (!made.message.empty()) {
+            show_zemo_message(this, made.message);
+            continue;
+        }
+        const int field = form_->point_table_made(made.output);
+        show_state();
+        for (const std::string& line : made.summary) fM_Msg_Mem->appendPlainText(qt_text(line));
+        const std::string said = grid_made_message(made.output, made.points, field);
+        fM_Msg_Mem->appendPlainText(qt_text(said));
+        show_zemo_message(this, said);
+        return;
+    }
 #endif
 }
 

@@ -109,7 +109,7 @@ public:
     QAction *MenuI_PrjNew = nullptr, *MenuI_PrjOpen = nullptr, *MenuI_PrjSave = nullptr, *MenuI_PrjSaveAs = nullptr,
             *MenuI_PrjEnd = nullptr, *Menu_ToolLOGfile = nullptr, *MenuI_PolList = nullptr, *MenuI_Moznosti = nullptr,
             *MenuI_HelpHelp = nullptr, *MenuI_HelpAbout = nullptr, *Menu_ToolMaps = nullptr,
-            *Menu_ToolInputsMap = nullptr;
+            *Menu_ToolInputsMap = nullptr, *Menu_ToolGrid = nullptr;
 
     // The commands, as the menu and the buttons give them.
     void new_project();
@@ -123,6 +123,7 @@ public:
     void show_log();
     void show_maps();
     void show_inputs_map();
+    void make_grid();
     void open_catalogue();
     void open_settings();
     void show_about();

@@ -13,6 +13,7 @@
 
 #include "base/text.h"
 #include "desktop/logic/project_form_file.h"
+#include "desktop/maps/grid_generator.h"
 #include "desktop/maps/map_view.h"
 #include "tests/test_support.h"
 
@@ -135,4 +136,54 @@ TEST(MapView, TheInputsMapDrawsTheWindowsFieldsBeforeAnyRun) {
     EXPECT_NE(cp1250_to_utf8(refused.message).find("Mapy nelze vytvořit:\nProjekt nebo jeho vstupní data nelze načíst"),
               std::string::npos)
         << cp1250_to_utf8(refused.message);
+}
+
+// The grid generator takes the sources and roses of the form as it stands,
+// writes the table in the project's directory, and replaces a file only
+// when the window's question was answered so.
+TEST(GridGenerator, TheWindowsProjectGivesTheSourcesAndTheRoseCheck) {
+    TempDir dir, temp;
+    fs::copy(fs::path(ZEMO_SOURCE_DIR) / "examples/town", dir.path(), fs::copy_options::recursive);
+    CurrentProject current;
+    std::string error;
+    ASSERT_TRUE(read_project_form(dir.file("town.atm"), current.form, error)) << error;
+    current.project_name = "town";
+    current.project_directory = dir.str();
+    current.root_dir = test::staged_file();
+
+    GridFields fields;
+    fields.kind = GridKind::PolarAroundSource;
+    fields.source = "TEPL_K1";
+    fields.rings = "100; 200";
+    fields.directions = "8";
+    fields.z = "300";
+    fields.output = "polar.txt";
+    GridCheck check = check_grid_fields(fields);
+    ASSERT_EQ(check.message, "");
+    EXPECT_EQ(grid_output_path(check.request, dir.str()), dir.file("polar.txt"));
+    const GridMade made = make_grid_table(check.request, current, false, temp.str());
+    ASSERT_EQ(made.message, "") << cp1250_to_utf8(made.message);
+    EXPECT_EQ(made.points, 16);
+    EXPECT_EQ(made.output, dir.file("polar.txt"));
+    const std::string table = read_file(dir.native("polar.txt"));
+    EXPECT_EQ(table.substr(0, table.find('\r')), "R01\t-740350.00\t-1045520.00\t300.00\t1.50\t1");
+    EXPECT_TRUE(test::file_names_in(temp.path()).empty());
+
+    // Not replaced without the answer, replaced with it.
+    write_file(dir.native("polar.txt"), "moje\n");
+    EXPECT_NE(cp1250_to_utf8(make_grid_table(check.request, current, false, temp.str()).message).find("již existuje"),
+              std::string::npos);
+    EXPECT_EQ(read_file(dir.native("polar.txt")), "moje\n");
+    EXPECT_EQ(make_grid_table(check.request, current, true, temp.str()).message, "");
+    EXPECT_NE(read_file(dir.native("polar.txt")), "moje\n");
+
+    // A source the form's tables do not hold, and a rose the form's rose
+    // table does not hold, are refused.
+    check.request.source = "NENI";
+    EXPECT_NE(cp1250_to_utf8(make_grid_table(check.request, current, true, temp.str()).message).find("NENI"),
+              std::string::npos);
+    check.request.source = "TEPL_K1";
+    check.request.rose = 9;
+    EXPECT_NE(cp1250_to_utf8(make_grid_table(check.request, current, true, temp.str()).message).find("růžice 9"),
+              std::string::npos);
 }

@@ -36,6 +36,7 @@
 #include "desktop/qt/qt_text.h"
 #include "tests/qt/qt_test_support.h"
 #ifdef ZEMO_HAVE_MAPS
+#include "desktop/qt/grid_dialog.h"
 #include "maps/map_picture_parts.h"
 #endif
 
@@ -168,6 +169,7 @@ private slots:
     void labelsDefaultNamesAndTheLastProjects();
 #ifdef ZEMO_HAVE_MAPS
     void mapsOfTheLastCompleteRun();
+    void aReceptorGridGoesIntoTheFirstFreePointField();
 #else
     void aBuildWithoutMapsSaysWhy();
 #endif
@@ -673,6 +675,35 @@ void TestMainWindow::mapsOfTheLastCompleteRun() {
     QVERIFY(QFile::exists(dir + QStringLiteral("/vysledky/mapy/town-vstupy.gpkg")));
     inputs->close();
 }
+
+// "Síť referenčních bodů...": the table made for the project in the window
+// goes into its first free reference-point field, relative to the project.
+void TestMainWindow::aReceptorGridGoesIntoTheFirstFreePointField() {
+    Fixture f(QStringLiteral("grid"));
+    const QString dir = fresh_directory(QStringLiteral("grid-project"));
+    copy_tree(QStringLiteral(ZEMO_SOURCE_DIR "/examples/town"), dir);
+    open_town(f, dir);
+    QVERIFY(f.w().fMN_PntFn_Edt[1]->text().isEmpty());
+    SeenBoxes seen;
+    answer_message_boxes(seen);
+    answer_next_modal([](QWidget* modal) {
+        auto* d = qobject_cast<GridDialog*>(modal);
+        if (!d) return;
+        d->fGrid_Kind->setCurrentIndex(static_cast<int>(GridKind::OverSources));
+        type_text(d->fGrid_Margin, QStringLiteral("200"));
+        type_text(d->fGrid_Step, QStringLiteral("250,5"));  // a decimal comma
+        type_text(d->fGrid_Z, QStringLiteral("300"));
+        type_text(d->fGrid_Output, QStringLiteral("síť.txt"));
+        click(d->fGrid_Ok);
+    });
+    f.w().Menu_ToolGrid->trigger();
+    settle(300);
+    QCOMPARE(seen.texts.size(), 1);
+    QVERIFY2(seen.texts[0].contains(cz("zapsána a vložena do 2. pole referenčních bodů")), qPrintable(seen.texts[0]));
+    QCOMPARE(f.w().fMN_PntFn_Edt[1]->text(), cz("síť.txt"));
+    QVERIFY(QFile::exists(dir + cz("/síť.txt")));
+    QVERIFY(f.w().messages().last().contains(cz("vložena do 2. pole")));
+}
 #else
 // Without the map libraries (the Windows build) the item is there,
 // disabled, and its hint names the reason.
@@ -688,6 +719,10 @@ void TestMainWindow::aBuildWithoutMapsSaysWhy() {
     QVERIFY(!f.w().Menu_ToolInputsMap->isEnabled());
     QVERIFY2(f.w().Menu_ToolInputsMap->toolTip().contains(QStringLiteral("GDAL")),
              qPrintable(f.w().Menu_ToolInputsMap->toolTip()));
+    QVERIFY(f.w().Menu_ToolGrid);
+    QVERIFY(!f.w().Menu_ToolGrid->isEnabled());
+    QVERIFY2(f.w().Menu_ToolGrid->toolTip().contains(QStringLiteral("GDAL")),
+             qPrintable(f.w().Menu_ToolGrid->toolTip()));
     // Nothing a run or a project does enables them.
     f.w().MenuI_PrjNew->trigger();
     settle();

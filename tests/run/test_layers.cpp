@@ -1,6 +1,6 @@
 // The folders are layers, read from the bottom up:
 //   base <- input <- model <- output <- run <- gis, maps, desktop/logic
-//   desktop/logic, maps <- desktop/maps <- desktop/qt <- apps
+//   desktop/logic, maps, gis <- desktop/maps <- desktop/qt <- apps
 // A file includes only its own folder and those below it; only the run layer
 // puts the model and the output together (the output reads the model's
 // results, the model knows nothing of the output). maps and desktop/logic
@@ -36,7 +36,7 @@ const std::map<std::string, std::vector<std::string>> kBelow = {
     {"gis", {"run"}},
     {"maps", {"run"}},
     {"desktop/logic", {"run"}},
-    {"desktop/maps", {"desktop/logic", "maps"}},
+    {"desktop/maps", {"desktop/logic", "maps", "gis"}},
     {"desktop/qt", {"desktop/maps"}},
     {"apps", {"desktop/qt", "gis"}},
 };
