@@ -223,6 +223,54 @@ TEST(ZemoGrid, NetworksAroundTheProjectsSourcesAreComputedPointForPoint) {
     expect_computed_point_for_point(town, beside);
 }
 
+// Two wind-rose zones split at x = 50: each point takes its zone's rose,
+// a point in no zone is refused.
+TEST(ZemoGrid, WindRosesComeFromTheZoneEachPointLiesIn) {
+    TempDir tmp;
+    const fs::path dir = tmp.path();
+    {
+        register_gdal();
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+        std::unique_ptr<GDALDataset> ds(driver->Create((dir / "zony.gpkg").c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        OGRSpatialReference srs;
+        srs.importFromEPSG(5514);
+        OGRLayer* layer = ds->CreateLayer("zony", &srs, wkbPolygon, nullptr);
+        OGRFieldDefn rose("RUZICE", OFTInteger);
+        ASSERT_EQ(layer->CreateField(&rose), OGRERR_NONE);
+        const std::pair<int, const char*> zones[] = {{11, "POLYGON((-1 -1,50 -1,50 101,-1 101,-1 -1))"},
+                                                     {22, "POLYGON((50 -1,101 -1,101 101,50 101,50 -1))"}};
+        for (const auto& [id, wkt] : zones) {
+            OGRFeature f(layer->GetLayerDefn());
+            f.SetField("RUZICE", id);
+            OGRGeometry* g = nullptr;
+            OGRGeometryFactory::createFromWkt(wkt, nullptr, &g);
+            f.SetGeometryDirectly(g);
+            ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+        }
+    }
+    const Tool t =
+        grid(dir, "--cartesian 0,0,100,100 --step 25 --z 300 --rose-zones zony.gpkg:zony:RUZICE --out r.txt");
+    ASSERT_EQ(t.exit_code, 0) << t.output;
+    const auto points = rows_of(zemo::test::read_file(dir / "r.txt"));
+    ASSERT_EQ(points.size(), 25u);
+    for (const auto& p : points) {
+        // x = 50 lies on both zones' edge: the first zone takes it.
+        const double x = std::stod(p[1]);
+        EXPECT_EQ(p[5], x <= 50 ? "11" : "22") << p[0] << " " << p[1];
+    }
+    const Tool outside =
+        grid(dir, "--cartesian 0,0,150,100 --step 25 --z 300 --rose-zones zony.gpkg:zony:RUZICE --out s.txt");
+    EXPECT_EQ(outside.exit_code, 156);
+    EXPECT_NE(outside.output.find("10 z 35 bodů neleží v žádné zóně větrné růžice (první: R06 (125.00 0.00))"),
+              std::string::npos)
+        << outside.output;
+    EXPECT_FALSE(fs::exists(dir / "s.txt"));
+    const Tool no_field =
+        grid(dir, "--cartesian 0,0,100,100 --step 25 --z 300 --rose-zones zony.gpkg:zony:ZONA --out s.txt");
+    EXPECT_EQ(no_field.exit_code, 156);
+    EXPECT_NE(no_field.output.find("nemá pole ZONA"), std::string::npos) << no_field.output;
+}
+
 TEST(ZemoGrid, RefusalsNameWhyAndWriteNothing) {
     TempDir tmp;
     const fs::path town = town_with(tmp, "sit.txt", ", TSV");
