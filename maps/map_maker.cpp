@@ -28,16 +28,22 @@ std::string crs_note(int projection) {
     }
 }
 
-}  // namespace
-
-MapResult make_maps(const MapOptions& options) {
-    const MapProject project = load_map_project(options);
+// The result of a project's maps, their directory made.
+MapResult result_in_directory(const MapProject& project) {
     MapResult result;
     result.output_directory = project.output_directory;
     std::error_code error;
     fs::create_directories(project.output_directory, error);
     if (!fs::is_directory(project.output_directory))
         throw MapError("Adresář map nelze vytvořit: " + project.output_directory);
+    return result;
+}
+
+}  // namespace
+
+MapResult make_maps(const MapOptions& options) {
+    const MapProject project = load_map_project(options);
+    MapResult result = result_in_directory(project);
 
     const int epsg = epsg_of_projection(project.projection);
     result.notes = project.notes;
@@ -139,12 +145,7 @@ std::string counted(std::size_t n, const char* one, const char* few, const char*
 
 MapResult make_input_maps(const MapOptions& options) {
     const MapProject project = load_map_inputs(options);
-    MapResult result;
-    result.output_directory = project.output_directory;
-    std::error_code error;
-    fs::create_directories(project.output_directory, error);
-    if (!fs::is_directory(project.output_directory))
-        throw MapError("Adresář map nelze vytvořit: " + project.output_directory);
+    MapResult result = result_in_directory(project);
     result.notes.push_back(crs_note(project.projection));
 
     const std::string gpkg = project.output_directory + project.project_name + "-vstupy.gpkg";

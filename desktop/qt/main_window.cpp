@@ -1042,20 +1042,27 @@ void MainWindow::show_maps() {
 #endif
 }
 
-void MainWindow::show_inputs_map() {
 #ifdef ZEMO_HAVE_MAPS
-    if (running()) return;
+bool MainWindow::take_current_project(CurrentProject& current) {
     // The fields as they stand, unsaved changes included; a field the run
     // would refuse is said as the run says it.
-    CurrentProject current;
     const MainReply reply = form_->ScreenToCfg(current.form);
     if (form_->error()) {
         show_reply(reply);
-        return;
+        return false;
     }
     current.project_name = platform::base_name(form_->file_name());
     current.project_directory = form_->project_directory();
     current.root_dir = setup_.prefs->root_dir;
+    return true;
+}
+#endif
+
+void MainWindow::show_inputs_map() {
+#ifdef ZEMO_HAVE_MAPS
+    if (running()) return;
+    CurrentProject current;
+    if (!take_current_project(current)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MapView view = make_inputs_map_view(current, running(), logic_text(QDir::tempPath()));
     QApplication::restoreOverrideCursor();
@@ -1076,14 +1083,7 @@ void MainWindow::make_grid() {
         }
         // The project as it stands gives the sources and the wind roses.
         CurrentProject current;
-        const MainReply reply = form_->ScreenToCfg(current.form);
-        if (form_->error()) {
-            show_reply(reply);
-            return;
-        }
-        current.project_name = platform::base_name(form_->file_name());
-        current.project_directory = form_->project_directory();
-        current.root_dir = setup_.prefs->root_dir;
+        if (!take_current_project(current)) return;
         const std::string output = grid_output_path(check.request, current.project_directory);
         bool overwrite = false;
         if (QFileInfo::exists(qt_path(output))) {

@@ -123,6 +123,10 @@ public:
     void show_log();
     void show_maps();
     void show_inputs_map();
+#ifdef ZEMO_HAVE_MAPS
+    // The window's project as it stands; false (said) when a field is refused.
+    bool take_current_project(CurrentProject& current);
+#endif
     void make_grid();
     void open_catalogue();
     void open_settings();
