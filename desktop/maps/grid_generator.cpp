@@ -48,8 +48,7 @@ gis::GridOptions grid_options(const GridRequest& r) {
 }  // namespace
 
 std::string grid_output_path(const GridRequest& request, const std::string& project_directory) {
-    return project_directory.empty() ? request.output
-                                     : platform::path_in_directory(project_directory, request.output);
+    return project_directory.empty() ? request.output : platform::path_in_directory(project_directory, request.output);
 }
 
 GridMade make_grid_table(const GridRequest& request, const CurrentProject& project, bool overwrite,
